@@ -153,6 +153,37 @@ TEST_F(HostOutboxTest, WhatTheServerWasAwayForIsSentOnceItIsBack)
     EXPECT_EQ(vornix({u"outbox"_s, u"retry"_s}).status, 2);
 }
 
+TEST_F(HostOutboxTest, TellsWhereToWithoutPasswords)
+{
+    QUrl url = server.url(u"/form/calls"_s);
+    url.setUserInfo(u"jane:sesame"_s);
+    const QString shown = url.toDisplayString();
+    ASSERT_EQ(vornix({u"triggers"_s, u"add"_s, u"--event"_s, u"incoming_call"_s, u"--reactor"_s, u"webpost"_s,
+                      u"--option"_s, "url="_L1 + url.toString(QUrl::FullyEncoded)})
+                  .status,
+              0);
+    server.stop();
+    postCall(u"Jane"_s);
+    const QJsonObject entry = outbox()[0].toObject();
+    EXPECT_EQ(entry[u"destination"].toString(), shown);
+    EXPECT_EQ(entry[u"payload"][u"url"].toString(), shown);
+    for (const QStringList &command : {QStringList{u"outbox"_s, u"list"_s},
+                                       {u"--json"_s, u"outbox"_s, u"retry"_s, u"all"_s},
+                                       {u"triggers"_s, u"list"_s},
+                                       {u"--json"_s, u"triggers"_s, u"list"_s},
+                                       {u"--json"_s, u"history"_s},
+                                       {u"log"_s},
+                                       {u"--json"_s, u"status"_s},
+                                       {u"post-form"_s, u"ftp://jane:sesame@example.org"_s}}) {
+        const HostOutcome outcome = vornix(command);
+        EXPECT_FALSE((outcome.output + outcome.errors).contains("sesame")) << command.join(u' ').toStdString();
+    }
+    EXPECT_TRUE(vornix({u"outbox"_s, u"list"_s}).output.contains(shown.toUtf8())); // not only "calls"
+    server.start();
+    vornix({u"outbox"_s, u"retry"_s, u"all"_s});
+    EXPECT_EQ(server.requests(), QStringList{u"POST /form/calls"_s});
+}
+
 TEST_F(HostOutboxTest, DroppingSendsNothing)
 {
     addTrigger(u"/form"_s);
