@@ -18,7 +18,7 @@ namespace {
 class HostWebTest : public VXHomeTest
 {
 protected:
-    HostOutcome postForm(const QString &pathAndQuery, const QStringList &options = {})
+    HostOutcome postForm(const QString &pathAndQuery, const VXWords &options = {})
     {
         return runHost(
             QStringList{u"--home"_s, path(), u"post-form"_s, server.url(pathAndQuery).toString(QUrl::FullyEncoded)} +
@@ -33,21 +33,21 @@ TEST_F(HostWebTest, PostsFieldsAndFilesAndWritesTheAnswer)
     const QString file = writeFile(u"x.bin"_s, "\r\n--");
     const HostOutcome outcome =
         postForm(u"/form"_s, {u"--field"_s, u"a=@/etc/hostname"_s, u"--file"_s, "f="_L1 + file});
-    ASSERT_EQ(outcome.status, 0) << outcome.errors.toStdString();
-    const QJsonArray fields = QJsonDocument::fromJson(outcome.output).object()[u"fields"].toArray();
+    ASSERT_EQ(outcome.status, 0) << outcome.errors;
+    const QJsonArray fields = outcome.json().toObject()[u"fields"].toArray();
     ASSERT_EQ(fields.size(), 2);
     EXPECT_EQ(QByteArray::fromBase64(fields[0][u"data"].toString().toUtf8()), "@/etc/hostname");
     EXPECT_EQ(fields[1][u"filename"].toString(), u"x.bin"_s);
     EXPECT_EQ(QByteArray::fromBase64(fields[1][u"data"].toString().toUtf8()), "\r\n--");
 
     const QString list = u"<plist version=\"1.0\"><dict><key>a</key><integer>7</integer></dict></plist>"_s;
-    EXPECT_EQ(QJsonDocument::fromJson(postForm(u"/answer?body="_s + list).output).object(), (QJsonObject{{u"a"_s, 7}}));
+    EXPECT_EQ(postForm(u"/answer?body="_s + list).json().toObject(), (QJsonObject{{u"a"_s, 7}}));
 }
 
 TEST_F(HostWebTest, DownloadsIntoAFile)
 {
     const HostOutcome outcome = postForm(u"/answer?body=hello"_s, {u"--download"_s});
-    EXPECT_EQ(outcome.status, 0) << outcome.errors.toStdString();
+    EXPECT_EQ(outcome.status, 0) << outcome.errors;
     QFile file(QString::fromUtf8(outcome.output.trimmed()));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "hello");
@@ -56,7 +56,7 @@ TEST_F(HostWebTest, DownloadsIntoAFile)
 
     const HostOutcome page = postForm(u"/answer?status=404 No&body=page"_s, {u"--download"_s});
     EXPECT_EQ(page.status, 1);
-    EXPECT_THAT(page.errors.toStdString(), HasSubstr("404 not found; the file holds what it said"));
+    EXPECT_THAT(page.errors, HasSubstr("404 not found; the file holds what it said"));
     EXPECT_TRUE(QDir(QFileInfo(QString::fromUtf8(page.output.trimmed())).path()).removeRecursively());
 
     const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -70,14 +70,14 @@ TEST_F(HostWebTest, TellsWhatWentWrong)
 {
     const HostOutcome missing = postForm(u"/answer?status=404 No"_s);
     EXPECT_EQ(missing.status, 1);
-    EXPECT_THAT(missing.errors.toStdString(), HasSubstr("Invalid response from server (not found)"));
-    EXPECT_THAT(postForm(u"/silent"_s, {u"--timeout"_s, u"0.2"_s}).errors.toStdString(),
+    EXPECT_THAT(missing.errors, HasSubstr("Invalid response from server (not found)"));
+    EXPECT_THAT(postForm(u"/silent"_s, {u"--timeout"_s, u"0.2"_s}).errors,
                 HasSubstr("The server did not answer in time."));
     EXPECT_EQ(postForm(u"/form"_s, {u"--field"_s, u"=x"_s}).status, 2);
     EXPECT_EQ(postForm(u"/form"_s, {u"--timeout"_s, u"soon"_s}).status, 2);
-    EXPECT_EQ(runHost({u"--home"_s, path(), u"post-form"_s, u"nonsense"_s}).status, 2);
-    EXPECT_EQ(runHost({u"--home"_s, path(), u"post-form"_s, u"ftp://localhost/x"_s}).status, 2);
-    EXPECT_THAT(postForm(u"/answer?status=302 Found&header=Location: /answer"_s).errors.toStdString(),
+    EXPECT_EQ(runHost({"--home", path(), "post-form", "nonsense"}).status, 2);
+    EXPECT_EQ(runHost({"--home", path(), "post-form", "ftp://localhost/x"}).status, 2);
+    EXPECT_THAT(postForm(u"/answer?status=302 Found&header=Location: /answer"_s).errors,
                 HasSubstr("which was asked for without the form"));
 }
 
@@ -89,7 +89,7 @@ TEST_F(HostWebTest, AnInterruptCancels)
                 .arg(path(), server.url("/silent?"_L1 + QLatin1StringView(signal)).toString(), server.requestsPath(),
                      QLatin1StringView(signal)));
         EXPECT_EQ(outcome.status, 1) << signal;
-        EXPECT_THAT(outcome.errors.toStdString(), HasSubstr("the request was cancelled"));
+        EXPECT_THAT(outcome.errors, HasSubstr("the request was cancelled"));
     }
 }
 
@@ -98,8 +98,8 @@ TEST_F(HostWebTest, AnInterruptCancels)
 class HostOutboxTest : public HostWebTest
 {
 protected:
-    HostOutcome vornix(const QStringList &arguments) { return runHost(QStringList{u"--home"_s, path()} + arguments); }
-    void addTrigger(const QString &pathAndQuery, const QStringList &options = {})
+    HostOutcome vornix(const VXWords &arguments) { return runHost(VXWords{"--home", path()} + arguments); }
+    void addTrigger(const QString &pathAndQuery, const VXWords &options = {})
     {
         QStringList arguments{u"triggers"_s,  u"add"_s,
                               u"--event"_s,   u"incoming_call"_s,
@@ -108,19 +108,18 @@ protected:
         for (const QString &option : options)
             arguments << u"--option"_s << option;
         const HostOutcome outcome = vornix(arguments);
-        ASSERT_EQ(outcome.status, 0) << outcome.errors.toStdString();
+        ASSERT_EQ(outcome.status, 0) << outcome.errors;
     }
     std::string postCall(const QString &from)
     {
-        const HostOutcome outcome = vornix({u"post"_s, u"incoming_call"_s, u"--subtype"_s, u"ended"_s, u"--trace"_s,
-                                            u"--object"_s, u"{\"from\": \"%1\", \"duration\": 61}"_s.arg(from)});
-        EXPECT_EQ(outcome.status, 0) << outcome.errors.toStdString();
-        return outcome.output.toStdString();
+        const HostOutcome outcome = vornix({"post", "incoming_call", "--subtype", "ended", "--trace", "--object",
+                                            u"{\"from\": \"%1\", \"duration\": 61}"_s.arg(from)});
+        EXPECT_EQ(outcome.status, 0) << outcome.errors;
+        return outcome.output;
     }
-    QJsonArray outbox(const QStringList &arguments = {u"list"_s})
+    QJsonArray outbox(const VXWords &arguments = "list")
     {
-        const QJsonArray list =
-            QJsonDocument::fromJson(vornix(QStringList{u"--json"_s, u"outbox"_s} + arguments).output).array();
+        const QJsonArray list = vornix(VXWords{"--json", "outbox"} + arguments).json().toArray();
         return list;
     }
 };
@@ -139,18 +138,18 @@ TEST_F(HostOutboxTest, WhatTheServerWasAwayForIsSentOnceItIsBack)
     EXPECT_EQ(list[1][u"attempts"].toInt(), 0); // behind the first
 
     server.start();
-    list = outbox({u"retry"_s, u"all"_s});
+    list = outbox("retry all");
     ASSERT_EQ(list.size(), 2);
     EXPECT_EQ(list[0][u"state"].toString(), u"sent"_s);
     EXPECT_EQ(list[1][u"state"].toString(), u"sent"_s);
     EXPECT_EQ(server.requests(), (QStringList{u"POST /form"_s, u"POST /form"_s}));
-    EXPECT_EQ(vornix({u"outbox"_s, u"retry"_s, u"p1"_s}).status, 1);
+    EXPECT_EQ(vornix("outbox retry p1").status, 1);
     EXPECT_EQ(server.requests().size(), 2);
 
-    EXPECT_EQ(vornix({u"outbox"_s, u"drop"_s, u"p1"_s}).status, 0);
+    EXPECT_EQ(vornix("outbox drop p1").status, 0);
     EXPECT_EQ(outbox().size(), 1);
-    EXPECT_EQ(vornix({u"outbox"_s, u"drop"_s, u"p1"_s}).status, 1);
-    EXPECT_EQ(vornix({u"outbox"_s, u"retry"_s}).status, 2);
+    EXPECT_EQ(vornix("outbox drop p1").status, 1);
+    EXPECT_EQ(vornix("outbox retry").status, 2);
 }
 
 TEST_F(HostOutboxTest, TellsWhereToWithoutPasswords)
@@ -158,8 +157,8 @@ TEST_F(HostOutboxTest, TellsWhereToWithoutPasswords)
     QUrl url = server.url(u"/form/calls"_s);
     url.setUserInfo(u"jane:sesame"_s);
     const QString shown = url.toDisplayString();
-    ASSERT_EQ(vornix({u"triggers"_s, u"add"_s, u"--event"_s, u"incoming_call"_s, u"--reactor"_s, u"webpost"_s,
-                      u"--option"_s, "url="_L1 + url.toString(QUrl::FullyEncoded)})
+    ASSERT_EQ(vornix({"triggers", "add", "--event", "incoming_call", "--reactor", "webpost", "--option",
+                      "url="_L1 + url.toString(QUrl::FullyEncoded)})
                   .status,
               0);
     server.stop();
@@ -167,20 +166,20 @@ TEST_F(HostOutboxTest, TellsWhereToWithoutPasswords)
     const QJsonObject entry = outbox()[0].toObject();
     EXPECT_EQ(entry[u"destination"].toString(), shown);
     EXPECT_EQ(entry[u"payload"][u"url"].toString(), shown);
-    for (const QStringList &command : {QStringList{u"outbox"_s, u"list"_s},
-                                       {u"--json"_s, u"outbox"_s, u"retry"_s, u"all"_s},
-                                       {u"triggers"_s, u"list"_s},
-                                       {u"--json"_s, u"triggers"_s, u"list"_s},
-                                       {u"--json"_s, u"history"_s},
-                                       {u"log"_s},
-                                       {u"--json"_s, u"status"_s},
-                                       {u"post-form"_s, u"ftp://jane:sesame@example.org"_s}}) {
+    for (const VXWords &command : {VXWords{"outbox", "list"},
+                                   {"--json", "outbox", "retry", "all"},
+                                   {"triggers", "list"},
+                                   {"--json", "triggers", "list"},
+                                   {"--json", "history"},
+                                   {"log"},
+                                   {"--json", "status"},
+                                   {"post-form", "ftp://jane:sesame@example.org"}}) {
         const HostOutcome outcome = vornix(command);
         EXPECT_FALSE((outcome.output + outcome.errors).contains("sesame")) << command.join(u' ').toStdString();
     }
-    EXPECT_TRUE(vornix({u"outbox"_s, u"list"_s}).output.contains(shown.toUtf8())); // not only "calls"
+    EXPECT_TRUE(vornix("outbox list").output.contains(shown.toUtf8())); // not only "calls"
     server.start();
-    vornix({u"outbox"_s, u"retry"_s, u"all"_s});
+    vornix("outbox retry all");
     EXPECT_EQ(server.requests(), QStringList{u"POST /form/calls"_s});
 }
 
@@ -191,9 +190,9 @@ TEST_F(HostOutboxTest, DroppingSendsNothing)
     for (const QString &from : {u"Jane"_s, u"John"_s, u"Jill"_s})
         postCall(from);
     server.start();
-    EXPECT_EQ(vornix({u"outbox"_s, u"drop"_s, u"p1"_s}).status, 0);
+    EXPECT_EQ(vornix("outbox drop p1").status, 0);
     EXPECT_EQ(outbox().size(), 2);
-    EXPECT_EQ(vornix({u"outbox"_s, u"drop"_s, u"all"_s}).output, "Dropped 2.\n");
+    EXPECT_EQ(vornix("outbox drop all").output, "Dropped 2.\n");
     EXPECT_TRUE(outbox().isEmpty());
     EXPECT_TRUE(server.requests().isEmpty());
 }
@@ -209,7 +208,7 @@ TEST_F(HostOutboxTest, WhatAKilledProgramWasSendingIsPerhapsSent)
     EXPECT_EQ(list[0][u"problem"].toString(), u"The program ended while it was being sent."_s);
     EXPECT_EQ(server.requests().size(), 1); // not again by itself
     server.stop();
-    EXPECT_EQ(outbox({u"retry"_s, u"p1"_s})[0][u"state"].toString(), u"queued"_s);
+    EXPECT_EQ(outbox("retry p1")[0][u"state"].toString(), u"queued"_s);
 }
 
 TEST_F(HostOutboxTest, OptionsSayWhatIsPosted)
@@ -239,17 +238,13 @@ TEST_F(HostOutboxTest, OptionsSayWhatIsPosted)
         EXPECT_EQ(fields, cases[i].fields);
         EXPECT_EQ(list[i][u"payload"][u"timeout"].toDouble(), 30);
     }
-    const struct
-    {
-        QStringList options;
-        const char *reason;
-    } mistakes[] = {
+    const std::pair<VXWords, const char *> mistakes[] = {
         {{}, "The option \"url\" is missing: "},
-        {{u"url=ftp://example.org/"_s}, "is no URL of the web"},
-        {{u"url=https:///path"_s}, "is no URL of the web"},
-        {{u"url=https://example.org"_s, u"timeout=soon"_s}, "must be a value of the type number"},
-        {{u"url=https://example.org"_s, u"timeout=0"_s}, "must be a number of seconds"},
-        {{u"url=https://example.org"_s, u"extra=text"_s}, "is no NAME=TEXT"},
+        {"url=ftp://example.org/", "is no URL of the web"},
+        {"url=https:///path", "is no URL of the web"},
+        {"url=https://example.org timeout=soon", "must be a value of the type number"},
+        {"url=https://example.org timeout=0", "must be a number of seconds"},
+        {"url=https://example.org extra=text", "is no NAME=TEXT"},
     };
     for (const auto &[options, reason] : mistakes) {
         QStringList arguments{u"triggers"_s, u"add"_s, u"--event"_s, u"x"_s, u"--reactor"_s, u"webpost"_s};
@@ -257,7 +252,7 @@ TEST_F(HostOutboxTest, OptionsSayWhatIsPosted)
             arguments << u"--option"_s << option;
         const HostOutcome outcome = vornix(arguments);
         EXPECT_NE(outcome.status, 0) << reason;
-        EXPECT_THAT(outcome.errors.toStdString(), HasSubstr(reason));
+        EXPECT_THAT(outcome.errors, HasSubstr(reason));
     }
 }
 
